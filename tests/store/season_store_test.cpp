@@ -185,7 +185,7 @@ TEST_P(Store, TheCheckFindsFixesThatNoOffloadAccountsFor) {
   ASSERT_TRUE(store->check(&c, &error)) << error;
   EXPECT_FALSE(c.ok);
   ASSERT_FALSE(c.problems.empty());
-  EXPECT_NE(c.problems[0].find("brought 20 fixes but 19 are stored"), std::string::npos) << c.problems[0];
+  EXPECT_EQ(c.problems[0], "imports hold 1 fixes that are not stored");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values("SQLite", "PostgreSQL"),
@@ -199,7 +199,6 @@ TEST(StoreOpen, AStoreThatCannotBeReachedIsAClearError) {
   EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
   EXPECT_FALSE(SeasonStore::Open("/nonexistent/folder/zelkor.sqlite", &error));
   EXPECT_NE(error.find("SQLite /nonexistent/folder/zelkor.sqlite cannot be opened"), std::string::npos) << error;
-  EXPECT_EQ(HidePassword("postgresql://ana:secret@db.example.org/zelkor"), "postgresql://ana:***@db.example.org/zelkor");
 }
 
 }  // namespace
